@@ -64,7 +64,7 @@ constexpr MatchCodes<30> DISTANCE_CODES = distance_codes();
 static_assert(LENGTH_CODES.base[8] == 11 && LENGTH_CODES.extra[8] == 1 && LENGTH_CODES.base[27] == 227 &&
               LENGTH_CODES.extra[27] == 5 && LENGTH_CODES.base[28] == 258 && LENGTH_CODES.extra[28] == 0);
 static_assert(DISTANCE_CODES.base[4] == 5 && DISTANCE_CODES.extra[4] == 1 && DISTANCE_CODES.base[29] == 24577 &&
-              DISTANCE_CODES.extra[29] == 13 && DISTANCE_CODES.base[29] + (1u << 13) - 1 == WINDOW_SIZE);
+              DISTANCE_CODES.extra[29] == 13 && DISTANCE_CODES.base[29] + (1u << 13) - 1 == MAX_DISTANCE);
 
 // The symbol whose code-length code length comes i-th in a dynamic block's header:
 // 18, 17, 16, then 0 to 15.

@@ -39,7 +39,13 @@
 struct CodeEntry;
 struct StreamChannel;
 
-constexpr uint32_t WINDOW_SIZE = 32768;
+// How far back a match may reach: the format's window.
+constexpr uint32_t MAX_DISTANCE = 32768;
+// The decoder's window buffer: twice the format's window, written round and round. The half
+// no match can reach lets the fast path copy whole words past a match's end: the bytes it
+// overwrites there are older than any match may read, and are written again before the
+// window goes out.
+constexpr uint32_t WINDOW_SIZE = 2 * MAX_DISTANCE;
 
 // Decodes the stream that starts at `input`'s position into `output`, writing at most
 // `limit` bytes (the whole file is refused a buffer that would pass it). Opens and closes

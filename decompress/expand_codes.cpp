@@ -50,9 +50,14 @@ static_assert(REFILLED_BITS >= MATCH_AHEAD_BITS && REFILLED_BITS >= MAX_DISTANCE
 // Literals decoded in a row without a refill: each takes a bit or more, and the row stops
 // when fewer bits than a whole code are left.
 constexpr uint32_t MAX_LITERAL_ROW = WORD_BITS - MAX_CODE_BITS + 1;
+// The fast path's match copy writes whole words and may pass the match's end by up to this
+// many bytes, into the far half of the window that no match reaches (see WINDOW_SIZE).
+constexpr uint32_t COPY_OVERRUN = 16;
+static_assert(WINDOW_SIZE - MAX_DISTANCE >= COPY_OVERRUN, "an overrun never reaches bytes a match may read");
 // The fast path starts an item only where the window can take a row of literals and the
-// longest match after it without reaching its end (so nothing there fills the window) ...
-constexpr uint32_t FAST_WINDOW_LIMIT = WINDOW_SIZE - MAX_LITERAL_ROW - MAX_MATCH;
+// longest match after it, overrun included, without reaching its end (so nothing there
+// fills the window) ...
+constexpr uint32_t FAST_WINDOW_LIMIT = WINDOW_SIZE - MAX_LITERAL_ROW - MAX_MATCH - COPY_OVERRUN;
 // ... and the input channel holds what the refills of one item may load (two or three, each
 // taking fewer bytes than the word it loads).
 constexpr uint32_t FAST_INPUT_MARGIN = (ONE_REFILL_PER_MATCH ? 2 : 3) * WORD_BYTES;
@@ -125,6 +130,42 @@ inline void copy_pieces(uint8_t* to, const uint8_t* from, uint32_t length) {
         to[0] = from[0];
         if (length > 1) to[1] = from[1];
         if (length > 2) to[2] = from[2];
+    }
+}
+
+inline void copy_word(uint8_t* to, const uint8_t* from) {
+    BitWord piece;
+    std::memcpy(&piece, from, WORD_BYTES);
+    std::memcpy(to, &piece, WORD_BYTES);
+}
+
+// The fast path's copy of a match: `length` bytes (3 to 258) to `to` from `distance` bytes
+// back, both in the window's current round. Whole words, front to back, so that a short
+// match, the common one, is a few word moves without a branch on its length; it may write
+// up to COPY_OVERRUN bytes past the match's end. A distance of a word or more: each word
+// reads bytes at least a word behind where it writes, so only bytes already final. A
+// distance of 1 repeats one byte. Shorter distances, which would read bytes the same word
+// writes, go byte by byte.
+inline void copy_match(uint8_t* to, uint32_t distance, uint32_t length) {
+    uint8_t* const end = to + length;
+    const uint8_t* from = to - distance;
+    if (distance >= WORD_BYTES) {
+        for (unsigned k = 0; k < COPY_OVERRUN; k += WORD_BYTES) copy_word(to + k, from + k);
+        to += COPY_OVERRUN;
+        from += COPY_OVERRUN;
+        while (to < end) {
+            copy_word(to, from);
+            to += WORD_BYTES;
+            from += WORD_BYTES;
+        }
+    } else if (distance == 1) {
+        const BitWord repeated = (BitWord)0x0101010101010101ull * from[0];
+        do {
+            std::memcpy(to, &repeated, WORD_BYTES);
+            to += WORD_BYTES;
+        } while (to < end);
+    } else {
+        for (uint32_t k = 0; k < length; ++k) to[k] = from[k];
     }
 }
 
@@ -207,8 +248,9 @@ __attribute__((noinline)) int expand_fast(const CodeEntry* literal_table, const 
         if (e->op == CODE_OP_END) { result = FAST_END; break; }
 
         // A match: its length, then its distance. After a row of literals the bits may not
-        // hold the rest of it: one more refill, the item's second (FAST_INPUT_MARGIN).
-        if (count < MATCH_AHEAD_BITS) refill();
+        // hold the rest of it: one more refill, the item's second (FAST_INPUT_MARGIN). The
+        // refills here are not conditional: a refill costs less than a branch mispredicted.
+        refill();
         unsigned extra = e->op;
         uint32_t length = e->value + (uint32_t)low_bits(buffer, extra);
         buffer >>= extra;
@@ -223,8 +265,8 @@ __attribute__((noinline)) int expand_fast(const CodeEntry* literal_table, const 
         buffer >>= extra;
         count -= extra;
 
-        if (distance <= pos && distance >= 8) {
-            copy_pieces(window + pos, window + pos - distance, length);   // the common case
+        if (distance <= pos) {
+            copy_match(window + pos, distance, length);   // the common case
         } else {
             // A distance that reaches before the stream's start copies the window's first zeros.
             uint32_t source = (pos - distance) & WINDOW_MASK;
