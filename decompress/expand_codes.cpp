@@ -150,6 +150,7 @@ inline void copy_match(uint8_t* to, uint32_t distance, uint32_t length) {
     uint8_t* const end = to + length;
     const uint8_t* from = to - distance;
     if (distance >= WORD_BYTES) {
+#pragma GCC unroll 4
         for (unsigned k = 0; k < COPY_OVERRUN; k += WORD_BYTES) copy_word(to + k, from + k);
         to += COPY_OVERRUN;
         from += COPY_OVERRUN;
@@ -216,7 +217,10 @@ __attribute__((noinline)) int expand_fast(const CodeEntry* literal_table, const 
     const BitWord distance_mask = ((BitWord)1 << distance_bits) - 1;
     BitWord buffer = b.buffer;
     unsigned count = b.count;
-    uint32_t pos = pos_io;
+    // The write position as a pointer: one register on i686 where a position and the window's
+    // address would take two.
+    uint8_t* out = window + pos_io;
+    uint8_t* const out_limit = window + FAST_WINDOW_LIMIT;
     int result = FAST_EDGE;
 
     // Tops the buffer up to REFILLED_BITS or more with the whole bytes of one word load. The
@@ -228,7 +232,7 @@ __attribute__((noinline)) int expand_fast(const CodeEntry* literal_table, const 
         count |= REFILLED_BITS;
     };
 
-    while (cursor <= safe_end && pos < FAST_WINDOW_LIMIT) {
+    while (cursor <= safe_end && out < out_limit) {
         refill();
         const CodeEntry* e = follow_links(literal_table + (buffer & literal_mask), buffer, count);
         if (!e) { result = STATUS_BAD_DATA; break; }
@@ -236,7 +240,7 @@ __attribute__((noinline)) int expand_fast(const CodeEntry* literal_table, const 
         count -= e->bits;
         // Literals follow one another without a refill while the bits of a whole code are held.
         while (e->op == CODE_OP_LITERAL) {
-            window[pos++] = (uint8_t)e->value;
+            *out++ = (uint8_t)e->value;
             if (count < MAX_CODE_BITS) break;
             e = follow_links(literal_table + (buffer & literal_mask), buffer, count);
             if (!e) break;
@@ -265,8 +269,9 @@ __attribute__((noinline)) int expand_fast(const CodeEntry* literal_table, const 
         buffer >>= extra;
         count -= extra;
 
+        uint32_t pos = (uint32_t)(out - window);
         if (distance <= pos) {
-            copy_match(window + pos, distance, length);   // the common case
+            copy_match(out, distance, length);   // the common case
         } else {
             // A distance that reaches before the stream's start copies the window's first zeros.
             uint32_t source = (pos - distance) & WINDOW_MASK;
@@ -275,7 +280,7 @@ __attribute__((noinline)) int expand_fast(const CodeEntry* literal_table, const 
             copy_in_window(window, pos, source, first);
             if (first < length) copy_in_window(window, pos + first, 0, length - first);
         }
-        pos += length;
+        out += length;
     }
 
     // Whole bytes taken by this loop and not consumed go back to the channel. Only those:
@@ -288,7 +293,7 @@ __attribute__((noinline)) int expand_fast(const CodeEntry* literal_table, const 
     in->cursor = const_cast<uint8_t*>(cursor);
     b.buffer = (uint32_t)(buffer & (((BitWord)1 << count) - 1));   // count is below 24 here
     b.count = count;
-    pos_io = pos;
+    pos_io = (uint32_t)(out - window);
     return result;
 }
 

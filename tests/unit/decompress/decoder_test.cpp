@@ -146,12 +146,13 @@ TEST_F(Decoder, RandomItemsDecodeAsTheWindowRingDefinesThem) {
     // Items of every kind the window handles differently: literals in rows, repeats of one
     // byte, sources 2..7 and 8 or more behind, sources ahead in the window's last round,
     // overlapping or not, sources across the window's end, reaches before the stream's start.
-    // The expected output comes from a 32768-byte ring copied one byte at a time.
+    // The expected output comes from a ring of the format's 32768 bytes, copied one byte at a
+    // time: the decoder's larger window must give the same bytes.
     std::mt19937 rng(2024);
     for (int round = 0; round < 4; ++round) {
         std::vector<bw::Item> items;
         std::string expected;
-        std::vector<uint8_t> ring(WINDOW_SIZE, 0);
+        std::vector<uint8_t> ring(MAX_DISTANCE, 0);
         uint32_t pos = 0;
         while (expected.size() < 150000) {
             unsigned kind = rng() % 10;
@@ -159,19 +160,19 @@ TEST_F(Decoder, RandomItemsDecodeAsTheWindowRingDefinesThem) {
                 for (unsigned n = 1 + rng() % 6; n > 0; --n) {
                     uint8_t c = (uint8_t)(rng() % 7 == 0 ? rng() : 'a' + rng() % 6);
                     items.push_back({c, 0, 0});
-                    ring[pos++ & (WINDOW_SIZE - 1)] = c;
+                    ring[pos++ & (MAX_DISTANCE - 1)] = c;
                     expected.push_back((char)c);
                 }
                 continue;
             }
             int length = rng() % 4 == 0 ? 3 + (int)(rng() % 256) : 3 + (int)(rng() % 14);
             int distance = kind == 4 ? 1 + (int)(rng() % 9)
-                           : kind == 5 ? (int)WINDOW_SIZE - (int)(rng() % 300)
-                           : 1 + (int)(rng() % (kind == 6 ? 40 : WINDOW_SIZE));
+                           : kind == 5 ? (int)MAX_DISTANCE - (int)(rng() % 300)
+                           : 1 + (int)(rng() % (kind == 6 ? 40 : MAX_DISTANCE));
             items.push_back({-1, length, distance});
             for (int k = 0; k < length; ++k, ++pos) {
-                uint8_t c = ring[(pos - (uint32_t)distance) & (WINDOW_SIZE - 1)];
-                ring[pos & (WINDOW_SIZE - 1)] = c;
+                uint8_t c = ring[(pos - (uint32_t)distance) & (MAX_DISTANCE - 1)];
+                ring[pos & (MAX_DISTANCE - 1)] = c;
                 expected.push_back((char)c);
             }
         }
