@@ -66,6 +66,16 @@ unsigned table_width(const unsigned* codes_of_length, unsigned length, unsigned 
     return width;
 }
 
+// Writes `entry` at `slot` and every `step`-th entry after it up to `end`. Apart from the
+// walk so that its few values stay in registers even in a build for size: it writes most of
+// the entries of every table.
+__attribute__((noinline)) void fill_entries(CodeEntry* slot, CodeEntry* end, unsigned step, CodeEntry entry) {
+    do {
+        *slot = entry;
+        slot += step;
+    } while (slot < end);
+}
+
 }  // namespace
 
 int build_code_tables(const uint8_t* lengths, unsigned count, unsigned simple_count,
@@ -183,8 +193,7 @@ int build_code_tables(const uint8_t* lengths, unsigned count, unsigned simple_co
             }
 
             // 5c. Every index whose low bits are this code's bits at this level.
-            unsigned step = 1u << entry_bits;
-            for (unsigned index = code >> bits_below; index < table_size; index += step) table[index] = entry;
+            fill_entries(table + (code >> bits_below), table + table_size, 1u << entry_bits, entry);
 
             // 5d. The next code: add one to the `length`-bit counter, from its reversed end.
             unsigned bit = 1u << (length - 1);
