@@ -68,26 +68,25 @@ int channel_fill(StreamChannel* channel) {
     }
 }
 
-int channel_flush(StreamChannel* channel) {
-    uint32_t n = channel->count;
-    if (n == 0) return CHANNEL_OK;
+namespace {
+
+// Writes `n` bytes (more than 0) at the file's position, checking the output limit first;
+// a failed write is offered for retry from where it began. Returns CHANNEL_OK or
+// CHANNEL_FAILED (the reason in channel->failure).
+int write_to_file(StreamChannel* channel, const uint8_t* bytes, uint32_t n) {
     for (;;) {
         // The position is needed both for the limit test and to start a retry from where
-        // this buffer's write began.
+        // this write began.
         LONG start = _llseek(channel->file, 0, FILE_CURRENT);
         if (channel->limit != 0 && start != HFILE_ERROR &&
             (uint64_t)(uint32_t)start + n > channel->limit) {
             channel->failure = CHANNEL_FAILURE_LIMIT;
             return CHANNEL_FAILED;
         }
-        if (start != HFILE_ERROR &&
-            _lwrite(channel->file, reinterpret_cast<const char*>(channel->buffer), n) == n) {
-            channel->count = 0;
-            channel->cursor = channel->buffer;
+        if (start != HFILE_ERROR && _lwrite(channel->file, reinterpret_cast<const char*>(bytes), n) == n)
             return CHANNEL_OK;
-        }
-        // Part of the buffer may have reached the file: go back so that a retry writes the
-        // whole buffer again at the same place.
+        // Part of the bytes may have reached the file: go back so that a retry writes them
+        // all again at the same place.
         // A full disk is told as such (a person can make room and retry; a silent run ends with
         // the code for no space), any other failure as a write error.
         DWORD error = GetLastError();
@@ -100,7 +99,22 @@ int channel_flush(StreamChannel* channel) {
     }
 }
 
+}  // namespace
+
+int channel_flush(StreamChannel* channel) {
+    if (channel->count == 0) return CHANNEL_OK;
+    int result = write_to_file(channel, channel->buffer, channel->count);
+    if (result == CHANNEL_OK) {
+        channel->count = 0;
+        channel->cursor = channel->buffer;
+    }
+    return result;
+}
+
 int channel_write(StreamChannel* channel, const uint8_t* bytes, uint32_t count) {
+    // A buffer's worth or more with nothing held goes straight to the file: the decoder's
+    // whole window is not copied once more on its way out.
+    if (channel->count == 0 && count >= channel->capacity) return write_to_file(channel, bytes, count);
     while (count > 0) {
         if (channel->count >= channel->capacity) {
             int result = channel_flush(channel);

@@ -59,8 +59,10 @@ int channel_fill(StreamChannel* channel);
 // that buffer's write began, so the file never holds a gap or a doubled piece.
 int channel_flush(StreamChannel* channel);
 
-// Output: appends `count` bytes (at most 65535), flushing whenever the buffer is full.
-// Returns 0, or the -2 of a failed flush (the bytes after the refused buffer are not taken).
+// Output: appends `count` bytes, flushing whenever the buffer is full; with the buffer empty,
+// a buffer's worth or more is written straight to the file, checked and offered for retry as
+// a flush is. Returns 0, or the -2 of a failed write (the bytes after the refused ones are
+// not taken).
 int channel_write(StreamChannel* channel, const uint8_t* bytes, uint32_t count);
 
 // Writes out what an output channel still holds, then frees the channel. Null is allowed.

@@ -7,6 +7,7 @@
 #include "decompress/channels.h"
 #include "platform/host/host_control.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -57,12 +58,15 @@ TEST_F(ChannelErrors, ReadErrorCancelledThenChannelStillUsable) {
 struct WriteCase {
     const char* label;
     void (*arm)();
+    size_t piece;   // bytes per channel_write: below the capacity goes through the buffer
 };
 
 TEST_F(ChannelErrors, WriteErrorRetryWritesACorrectFile) {
     const WriteCase cases[] = {
-        {"write fails", [] { host_fail_write(2); }},
-        {"write stores part of the buffer", [] { host_short_write_once(5); }},
+        {"buffered, a write fails", [] { host_fail_write(2); }, 100},
+        {"buffered, a write stores part of the buffer", [] { host_short_write_once(5); }, 100},
+        {"straight to the file, the write fails", [] { host_fail_write(1); }, 3000},
+        {"straight to the file, the write stores part", [] { host_short_write_once(5); }, 3000},
     };
     std::string data;
     for (int i = 0; i < 3000; ++i) data.push_back((char)('a' + i % 26));
@@ -72,8 +76,10 @@ TEST_F(ChannelErrors, WriteErrorRetryWritesACorrectFile) {
         StreamChannel* ch = channel_open(f, 1024, 0, 1);
         test_script_message_boxes({IDRETRY});
         c.arm();
-        EXPECT_EQ(channel_write(ch, reinterpret_cast<const uint8_t*>(data.data()), (uint32_t)data.size()), 0)
-            << c.label;
+        for (size_t i = 0; i < data.size(); i += c.piece)
+            EXPECT_EQ(channel_write(ch, reinterpret_cast<const uint8_t*>(data.data() + i),
+                                    (uint32_t)std::min(c.piece, data.size() - i)), 0)
+                << c.label;
         EXPECT_EQ(channel_close(ch), 0) << c.label;
         _lclose(f);
         EXPECT_EQ(read_file(path("out.bin")), data) << c.label;

@@ -83,8 +83,17 @@ TEST_F(Channels, OutputLimitTakesWholeBuffers) {
     EXPECT_EQ(write_through(path("b"), data, 4, 10, 3), std::make_pair(0, CHANNEL_FAILED));
     EXPECT_EQ(read_file(path("b")), "abcdefgh");
     // A refused full buffer stops the write that needed room.
-    EXPECT_EQ(write_through(path("c"), data, 4, 6, 11).first, CHANNEL_FAILED);
+    EXPECT_EQ(write_through(path("c"), data, 4, 6, 3).first, CHANNEL_FAILED);
     EXPECT_EQ(read_file(path("c")), "abcd");
+    // A buffer's worth or more, given with the buffer empty, goes to the file in one write:
+    // past the limit it is refused whole; within it, it is all there.
+    EXPECT_EQ(write_through(path("e"), data, 4, 6, 11).first, CHANNEL_FAILED);
+    EXPECT_EQ(read_file(path("e")), "");
+    EXPECT_EQ(write_through(path("f"), data, 4, 11, 11), std::make_pair(0, 0));
+    EXPECT_EQ(read_file(path("f")), data);
+    // With bytes held, a long write goes through the buffer: 3 held, then 8.
+    EXPECT_EQ(write_through(path("g"), data, 4, 0, 3), std::make_pair(0, 0));
+    EXPECT_EQ(read_file(path("g")), data);
     // Limit 0 means none.
     EXPECT_EQ(write_through(path("d"), data, 4, 0, 5), std::make_pair(0, 0));
     EXPECT_EQ(read_file(path("d")), data);

@@ -416,11 +416,11 @@ TEST_F(Decoder, OutputLimit) {
     Decoded over = decode_stream(dir(), stream, 4999);
     EXPECT_EQ(over.status, STATUS_BAD_DATA);
     EXPECT_EQ(over.out, "");
-    // Past a full window: the first 32768 bytes are written, then the rest is refused.
-    std::string big = sample_text(40000, 3);
-    Decoded cut = decode_stream(dir(), bw::encode_fixed(big), 33 * 1024);
+    // Past a full window: the window's bytes are written, then the rest is refused.
+    std::string big = sample_text(WINDOW_SIZE + 5000, 3);
+    Decoded cut = decode_stream(dir(), bw::encode_fixed(big), WINDOW_SIZE + 1024);
     EXPECT_EQ(cut.status, STATUS_BAD_DATA);
-    EXPECT_TRUE(cut.out == big.substr(0, 32768));
+    EXPECT_TRUE(cut.out == big.substr(0, WINDOW_SIZE));
 }
 
 TEST_F(Decoder, StreamStartsAtTheInputPosition) {
