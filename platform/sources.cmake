@@ -11,6 +11,10 @@ list(APPEND BRISVANE_HOST_SOURCES
   platform/host/ui_stand_in.cpp
   platform/host/shell.cpp
 )
+# Loading a DLL from the system directory only: the program's start-up and its dialogs.
+list(APPEND BRISVANE_WINDOWS_SOURCES
+  platform/windows/system_library.cpp
+)
 set(BRISVANE_WINDOWS_TEST_HOOK_SOURCES
   platform/windows/test_hooks.cpp
 )

@@ -6,6 +6,7 @@
 #include "common/status.h"
 #include "resources/resource_ids.h"
 #include "ui/browser_check.h"
+#include "ui/file_dialogs.h"
 #include "ui/page_look.h"
 
 #include <commdlg.h>
@@ -80,7 +81,7 @@ void choose_browser_executable(HWND owner, char* directory, const char* exe_name
     request.Flags = OFN_FILEMUSTEXIST;
     if (ctx.windows_version >= EXPLORER_STYLE_VERSION)
         request.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameA(&request)) return;
+    if (!open_file_dialog(&request)) return;
     // Only the directory is kept: Next looks for the browser's own executable name there.
     char* last = std::strrchr(file_name, '\\');
     if (last) *last = 0;

@@ -5,6 +5,7 @@
 
 #include "common/install_context.h"
 #include "resources/resource_ids.h"
+#include "ui/file_dialogs.h"
 #include "ui/page_look.h"
 
 #include <commdlg.h>
@@ -95,7 +96,7 @@ bool choose_directory(HWND, char* directory) {
         request->Flags = OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
         request->lpTemplateName = MAKEINTRESOURCEA(DLG_DIRECTORY_CHOOSER);
         request->lpfnHook = directory_chooser_hook;
-        if (GetSaveFileNameA(request)) {
+        if (save_file_dialog(request)) {
             std::strcpy(directory, chooser_result);
             chosen = true;
         }

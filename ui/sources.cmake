@@ -14,6 +14,7 @@ list(APPEND BRISVANE_WINDOWS_SOURCES
   ui/logo_panel.cpp
   ui/directory_page.cpp
   ui/directory_chooser.cpp
+  ui/file_dialogs.cpp
   ui/browsers_page.cpp
   ui/main_window.cpp
 )

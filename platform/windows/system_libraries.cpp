@@ -2,10 +2,12 @@
 // was downloaded into, with administrator rights, beside whatever else landed there; Windows
 // looks for a DLL that is not one of its KnownDLLs in the program's own folder first. So the
 // program imports statically only from KnownDLLs (kernel32, user32, gdi32, advapi32, shell32,
-// ole32, comdlg32), binds the version library's four functions by hand from the system
-// directory, and restricts the DLL search of everything loaded later on its behalf to the
-// system directory.
+// ole32), binds the version library's four functions by hand from the system directory (and
+// the common dialogs when a chooser opens, ui/file_dialogs.cpp), and restricts the DLL search
+// of everything loaded later on its behalf to the system directory.
 #include "platform/windows/system_libraries.h"
+
+#include "platform/windows/system_library.h"
 
 // The program calls the four version functions by their usual names; these definitions stand
 // where version.dll's import library would, and call on into the library loaded by hand.
@@ -48,7 +50,6 @@ DWORD WINAPI VerFindFileA(DWORD flags, LPSTR name, LPSTR windows_dir, LPSTR app_
 namespace {
 
 constexpr DWORD SEARCH_SYSTEM32 = 0x00000800;   // LOAD_LIBRARY_SEARCH_SYSTEM32
-constexpr const char VERSION_LIBRARY[] = "\\version.dll";
 
 }  // namespace
 
@@ -66,12 +67,7 @@ void restrict_dll_search() {
 }
 
 bool bind_version_library() {
-    char path[MAX_PATH];
-    UINT length = GetSystemDirectoryA(path, MAX_PATH);
-    if (length == 0 || length + sizeof VERSION_LIBRARY > MAX_PATH) return false;
-    lstrcpyA(path + length, VERSION_LIBRARY);
-    // By its full path, its own imports looked up beside it (in the system directory).
-    HMODULE library = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    HMODULE library = load_system_library("\\version.dll");
     if (!library) return false;
     bound_get_file_version_info_size = (GetFileVersionInfoSizeFn)(void*)GetProcAddress(library, "GetFileVersionInfoSizeA");
     bound_get_file_version_info = (GetFileVersionInfoFn)(void*)GetProcAddress(library, "GetFileVersionInfoA");
