@@ -1,6 +1,6 @@
 // The floor of the installer's start-up cost under Wine: programs that do no work of their own,
 // timed beside the installer by bench/startup. Built without a C runtime, like the installer,
-// in five kinds (FLOOR_KIND):
+// in six kinds (FLOOR_KIND):
 //   0  only exits (kernel32 alone);
 //   1  imports from the same DLLs as the installer, initialises COM, uninitialises it, exits;
 //   2  as 1, and asks the shell for the all-users Programs folder (where a silent run puts its
@@ -11,7 +11,9 @@
 //      holder running so that every program it times finds the desktop as on Windows;
 //   4  as 2, then saves two shortcuts (the shell's link object, IPersistFile::Save) in
 //      C:\bench, as a silent install saves its two: under Wine each save starts a process of
-//      its own (the menu builder, even when it is disabled), which Windows does not.
+//      its own (the menu builder, even when it is disabled), which Windows does not;
+//   5  as 1, importing comdlg32 as well: the installer's imports before it loaded the common
+//      dialogs on first use, the floor its start-up was first measured against.
 #include <windows.h>
 #include <commdlg.h>
 #include <objbase.h>
@@ -27,7 +29,9 @@
 // linker keeps every import.
 void* volatile imported[] = {
     reinterpret_cast<void*>(&RegCloseKey),       // advapi32
+#if FLOOR_KIND == 5
     reinterpret_cast<void*>(&GetOpenFileNameA),  // comdlg32
+#endif
     reinterpret_cast<void*>(&GetStockObject),    // gdi32
     reinterpret_cast<void*>(&CoTaskMemFree),     // ole32
     reinterpret_cast<void*>(&SHGetPathFromIDListA),  // shell32

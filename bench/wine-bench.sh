@@ -12,13 +12,13 @@ wine_bench_width() {
     fi
 }
 
-# wine_bench_floor_programs DIR: builds the floor programs DIR/floor0.exe .. floor4.exe
+# wine_bench_floor_programs DIR: builds the floor programs DIR/floor0.exe .. floor5.exe
 # (bench/startup_floor.cpp; floor3 holds the desktop) and the first-page waiter
 # (bench/first_page.cpp) with the compiler of that width.
 wine_bench_floor_programs() {
     local dir=$1 kind entry=WinMainCRTStartup
     [ "$cross" = i686-w64-mingw32 ] && entry=_WinMainCRTStartup
-    for kind in 0 1 2 3 4; do
+    for kind in 0 1 2 3 4 5; do
         "$cross-g++" -std=c++20 -Oz -Wall -Wextra -DFLOOR_KIND=$kind -fno-exceptions -fno-rtti \
             -fno-asynchronous-unwind-tables bench/startup_floor.cpp -o "$dir/floor$kind.exe" -nostdlib \
             -e "$entry" -Wl,--subsystem,windows -s \

@@ -11,8 +11,9 @@ list(APPEND BRISVANE_HOST_SOURCES
   platform/host/ui_stand_in.cpp
   platform/host/shell.cpp
 )
-# Loading a DLL from the system directory only: the program's start-up and its dialogs.
-list(APPEND BRISVANE_WINDOWS_SOURCES
+# Loading a DLL from the system directory only: both programs' start-up, the installer's
+# dialogs.
+list(APPEND BRISVANE_SHARED_WINDOWS_SOURCES
   platform/windows/system_library.cpp
 )
 set(BRISVANE_WINDOWS_TEST_HOOK_SOURCES
